@@ -74,6 +74,14 @@ TEST_P(UrlEncoding, ReadsTypedTextAsPlainRfc3986) {
     EXPECT_EQ(*url, expected);
     // The result is already plain RFC 3986: reading it again changes nothing.
     EXPECT_EQ(reassembled(*url), *url);
+    // The one-pass reading of web addresses gives the same text.
+    const auto address = Url::webAddress(typed);
+    if (Url::isWebScheme(Url::parse(typed)->scheme)) {
+        ASSERT_TRUE(address);
+        EXPECT_EQ(address->text, expected);
+    } else {
+        EXPECT_EQ(address, std::nullopt);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -99,7 +107,17 @@ INSTANTIATE_TEST_SUITE_P(
         // The last "@" ends the user information; an earlier one is escaped.
         EncodingCase{"http://a@b:密@example.com/", "http://a%40b:%E5%AF%86@example.com/"},
         EncodingCase{"HTTP://EXAMPLE.COM:80/Path", "HTTP://EXAMPLE.COM:80/Path"},
-        EncodingCase{"mailto:someone@example.com", "mailto:someone@example.com"}));
+        EncodingCase{"mailto:someone@example.com", "mailto:someone@example.com"},
+        EncodingCase{"http:/", "http:/"}, EncodingCase{"x:/a/", "x:/a/"},
+        EncodingCase{"https://", "https://"}, EncodingCase{"http://h//a", "http://h//a"}));
+
+TEST(Url, WebAddressTellsWhetherThereIsAHost) {
+    EXPECT_TRUE(Url::webAddress("https://example.com")->hasHost);
+    EXPECT_FALSE(Url::webAddress("https://")->hasHost);
+    EXPECT_FALSE(Url::webAddress("https:/path")->hasHost);
+    EXPECT_EQ(Url::webAddress("ftp://example.com"), std::nullopt);
+    EXPECT_EQ(Url::webAddress("https://example.com:70000"), std::nullopt);
+}
 
 class UrlRefusal : public testing::TestWithParam<std::string_view> {};
 
